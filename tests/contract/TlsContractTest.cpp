@@ -6,22 +6,32 @@
 #include <PlatformFixture.h>
 #include <TemporaryDirectory.h>
 #include <openssl/ssl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <zebutil/PocoHttpSessionFactory.h>
+#include <zebutil/TlsClientContext.h>
 
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,10 +75,15 @@ class TlsContract : public test_support::PlatformFixture {
         std::string id;
         std::string failure;
     };
-    Outcome findFirst() {
+    Outcome findFirst() { return findFirst(createAccess()); }
+
+    std::shared_ptr<zeb::ITpAccess> createAccess() const {
+        return zeb::HttpAccessFactory(std::make_shared<zebutil::PocoHttpSessionFactory>())
+            .createAccess({"Lighting", configuration->known.serverBaseUri, "/", ""});
+    }
+
+    Outcome findFirst(const std::shared_ptr<zeb::ITpAccess>& access) {
         test_support::Received<Outcome> outcomes;
-        const auto access = zeb::HttpAccessFactory(std::make_shared<zebutil::PocoHttpSessionFactory>())
-                                .createAccess({"Lighting", configuration->known.serverBaseUri, "/", ""});
         zeb::ZebAccessor accessor(access, httpExecutor, zebExecutor, loggers->createLogger("accessor"));
         accessor.findFirst<Lamp>(
             LampDescriptor(),
@@ -234,6 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                               "IP:127.0.0.1,DNS:elsewhere.example");
                                    },
                                    "hostname mismatch", "localhost"},
+                    BadCertificate{
+                        "WithACommonNameOnly",
+                        [](const auto&, const auto& authority) { return authority.issue("localhost", ""); },
+                        "hostname mismatch", "localhost"},
                     BadCertificate{"Expired",
                                    [](const auto&, const auto& authority) {
                                        return authority.issue("expired", CertificationAuthority::kThisMachine,
@@ -399,6 +418,326 @@ TEST_F(TlsContract, TriesATlsServerAgainUntilItSpeaksPlainly) {
     ASSERT_TRUE(log->waitFor("it may expect TLS (https)", kLimit, 2));
     serve(std::nullopt, port);
     EXPECT_EQ(states.next(), "connected");
+}
+
+// ---------------------------------------------------------------------------------------- the name
+
+// A host that cannot be verified must not be taken for "any host".
+TEST(TlsHost, IsRefusedIfNoCertificateCanBeValidForIt) {
+    using namespace std::string_literals;
+    for (const std::string& host : {""s, "localhost\0.evil.example"s, "\0"s, "local host"s, "localhost\n"s,
+                                    ".localhost"s, "*.example"s, std::string(1, '\x7F')}) {
+        EXPECT_THROW(zebutil::TlsClientContext(host, "Lighting"), std::invalid_argument) << host;
+    }
+}
+
+// ---------------------------------------------------------------------------------------- files
+
+class TlsFilesContract : public TlsContract {
+ protected:
+    TlsFilesContract() { serve(authority.issue("server")); }
+
+    void TearDown() override {
+        for (const std::string& variable : set_) {
+            ::unsetenv(variable.c_str());
+        }
+        TlsContract::TearDown();
+    }
+
+    void setVariable(const std::string& name, const std::string& value) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+        set_.push_back(name);
+    }
+
+    const CertificationAuthority other{directory.path(), "other"};
+    const std::filesystem::path store = directory.path() / "store.crt";
+
+ private:
+    std::vector<std::string> set_;
+};
+
+TEST_F(TlsFilesContract, ATrustStoreThatComesLateIsFoundByTheNextRequest) {
+    setVariable("SSL_CERT_FILE", store);
+    const auto access = createAccess();
+    EXPECT_NE(findFirst(access).failure.find("SSL_CERT_FILE: \"" + store.string() + "\": No such file"),
+              std::string::npos);
+    std::filesystem::copy(authority.certificateFile(), store);
+    EXPECT_EQ(findFirst(access).id, "1");
+}
+
+TEST_F(TlsFilesContract, ATrustStoreThatGoesAwayForAWhileDoesNoLastingHarm) {
+    setVariable("SSL_CERT_FILE", store);
+    std::filesystem::copy(authority.certificateFile(), store);
+    EXPECT_EQ(findFirst().id, "1");
+    std::filesystem::remove(store);
+    EXPECT_NE(findFirst().failure.find("No such file"), std::string::npos);
+    std::filesystem::copy(authority.certificateFile(), store);
+    EXPECT_EQ(findFirst().id, "1");
+}
+
+// P12
+TEST_F(TlsFilesContract, ATrustStoreThatComesLateIsFoundByTheConnection) {
+    setVariable("SSL_CERT_FILE", store);
+    begin();
+    ASSERT_TRUE(log->waitFor("TLS: SSL_CERT_FILE: \"" + store.string() + "\": No such file"));
+    std::filesystem::copy(authority.certificateFile(), store);
+    EXPECT_EQ(states.next(), "connected");
+}
+
+TEST_F(TlsFilesContract, ATrustStoreThatChangesIsReadAnew) {
+    setVariable("SSL_CERT_FILE", store);
+    std::filesystem::copy(other.certificateFile(), store);
+    EXPECT_NE(findFirst().failure.find("unable to get local issuer certificate"), std::string::npos);
+    std::filesystem::remove(store);
+    std::filesystem::copy(authority.certificateFile(), store);
+    EXPECT_EQ(findFirst().id, "1");
+}
+
+TEST_F(TlsFilesContract, AContextIsSharedUntilAFileChanges) {
+    setVariable("SSL_CERT_FILE", store);
+    std::filesystem::copy(authority.certificateFile(), store);
+    const zebutil::TlsClientContext first("localhost", "Lighting");
+    EXPECT_EQ(zebutil::TlsClientContext("127.0.0.1", "Heating").native(), first.native());
+    std::filesystem::remove(store);
+    std::filesystem::copy(other.certificateFile(), store);
+    EXPECT_NE(zebutil::TlsClientContext("localhost", "Lighting").native(), first.native());
+}
+
+TEST_F(TlsFilesContract, ATrustStoreThatCannotBeOpenedIsReadLater) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit none{0, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    std::string failure = "none";
+    try {
+        zebutil::TlsClientContext("localhost", "Lighting");
+    } catch (const std::exception& exception) {
+        failure = exception.what();
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_NE(failure.find("Too many open files"), std::string::npos) << failure;
+    EXPECT_NO_THROW(zebutil::TlsClientContext("localhost", "Lighting"));
+}
+
+struct BadFile {
+    std::string name;
+    void (*make)(const std::filesystem::path& file);
+    std::string reason;
+};
+
+void PrintTo(const BadFile& file, std::ostream* stream) {
+    *stream << file.name;
+}
+
+class BadFileContract : public TlsFilesContract, public testing::WithParamInterface<BadFile> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFileContract,
+    testing::Values(
+        BadFile{"APipe", [](const auto& file) { ::mkfifo(file.c_str(), S_IRUSR | S_IWUSR); },
+                "it is not a regular file"},
+        BadFile{"ADirectory", [](const auto& file) { std::filesystem::create_directory(file); },
+                "it is not a regular file"},
+        BadFile{"ADevice", [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+                "it is not a regular file"},
+        BadFile{"ALargeFile",
+                [](const auto& file) {
+                    std::ofstream{file};
+                    std::filesystem::resize_file(file, std::uintmax_t{1} << 40U);
+                },
+                "it is larger than"},
+        BadFile{"AnEmptyFile", [](const auto& file) { std::ofstream{file}; }, "it contains no certificate"},
+        BadFile{"ADamagedFile",
+                [](const auto& file) {
+                    std::ofstream(file) << "-----BEGIN CERTIFICATE-----\nAAAA\n"
+                                           "-----END CERTIFICATE-----\n";
+                },
+                "certificate 1 in it is damaged"}),
+    [](const auto& instance) { return instance.param.name; });
+
+TEST_P(BadFileContract, AsATrustStoreRefusesTheConnectionWithItsName) {
+    GetParam().make(store);
+    setVariable("SSL_CERT_FILE", store);
+    EXPECT_NE(findFirst().failure.find("SSL_CERT_FILE: \"" + store.string() + "\": " + GetParam().reason),
+              std::string::npos)
+        << findFirst().failure;
+}
+
+TEST_P(BadFileContract, AsAPinnedAuthorityRefusesTheConnectionWithItsName) {
+    GetParam().make(store);
+    setVariable("ZEB_TLS_AUTHORITY_LIGHTING", store);
+    EXPECT_NE(findFirst().failure.find("ZEB_TLS_AUTHORITY_LIGHTING: \"" + store.string() +
+                                       "\": " + GetParam().reason),
+              std::string::npos)
+        << findFirst().failure;
+}
+
+TEST_P(BadFileContract, AsAClientCertificateRefusesTheConnectionWithItsName) {
+    GetParam().make(store);
+    setVariable("ZEB_TLS_CLIENT_CERTIFICATE", store);
+    setVariable("ZEB_TLS_CLIENT_KEY", authority.issue("client").keyFile);
+    EXPECT_NE(findFirst().failure.find("ZEB_TLS_CLIENT_CERTIFICATE: \"" + store.string() +
+                                       "\": " + GetParam().reason),
+              std::string::npos)
+        << findFirst().failure;
+}
+
+// ---------------------------------------------------------------------------------------- pinned authorities
+
+TEST_F(TlsFilesContract, APinnedAuthorityReplacesTheTrustStore) {
+    setVariable("SSL_CERT_FILE", other.certificateFile());
+    setVariable("ZEB_TLS_AUTHORITY_LIGHTING", authority.certificateFile());
+    EXPECT_EQ(findFirst().id, "1");
+}
+
+TEST_F(TlsFilesContract, ACertificateOfAnotherThanThePinnedAuthorityIsRefused) {
+    setVariable("ZEB_TLS_AUTHORITY_LIGHTING", other.certificateFile());
+    EXPECT_NE(findFirst().failure.find("the certificate of \"127.0.0.1\" was refused"), std::string::npos);
+}
+
+// P14
+TEST_F(TlsFilesContract, ThePinnedAuthorityHoldsForTheConnectionToo) {
+    setVariable("ZEB_TLS_AUTHORITY_LIGHTING", other.certificateFile());
+    begin();
+    EXPECT_TRUE(log->waitFor("TLS: the certificate of \"127.0.0.1\" was refused"));
+}
+
+TEST_F(TlsFilesContract, APinnedAuthorityOfAnotherServiceChangesNothing) {
+    setVariable("ZEB_TLS_AUTHORITY_HEATING", other.certificateFile());
+    EXPECT_EQ(findFirst().id, "1");
+}
+
+TEST_F(TlsFilesContract, UpperAndLowerCaseOfTheVariableMakeNoDifference) {
+    setVariable("ZEB_TLS_AUTHORITY_Lighting", other.certificateFile());
+    EXPECT_NE(findFirst().failure.find("was refused"), std::string::npos);
+}
+
+TEST_F(TlsFilesContract, TwoPinnedAuthoritiesOfOneServiceAreRefused) {
+    setVariable("ZEB_TLS_AUTHORITY_Lighting", authority.certificateFile());
+    setVariable("ZEB_TLS_AUTHORITY_LIGHTING", other.certificateFile());
+    EXPECT_NE(findFirst().failure.find("name different files for one service"), std::string::npos);
+}
+
+TEST_F(TlsFilesContract, AnEmptyVariableIsNoPinnedAuthority) {
+    setVariable("ZEB_TLS_AUTHORITY_LIGHTING", "");
+    EXPECT_NE(findFirst().failure.find("ZEB_TLS_AUTHORITY_LIGHTING is set, but empty"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------- client
+// certificates
+
+// Answers one request, to a client with a certificate of the authority if one is given.
+class DemandingServer {
+ public:
+    DemandingServer(const Certificate& certificate, const std::string& clientAuthority, std::string answer,
+                    bool saysGoodbye = true)
+        : answer_(std::move(answer)), saysGoodbye_(saysGoodbye) {
+        context_.use_certificate_chain_file(certificate.certificateFile);
+        context_.use_private_key_file(certificate.keyFile, boost::asio::ssl::context::pem);
+        if (!clientAuthority.empty()) {
+            context_.load_verify_file(clientAuthority);
+            context_.set_verify_mode(boost::asio::ssl::verify_peer |
+                                     boost::asio::ssl::verify_fail_if_no_peer_cert);
+        }
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~DemandingServer() { thread_.join(); }
+    DemandingServer(const DemandingServer&) = delete;
+    DemandingServer& operator=(const DemandingServer&) = delete;
+
+    std::string baseUri() const {
+        return "https://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
+    }
+
+ private:
+    using Tcp = boost::asio::ip::tcp;
+    using Stream = boost::asio::ssl::stream<Tcp::socket>;
+
+    void serve() {
+        Stream stream(acceptor_.accept(), context_);
+        boost::system::error_code error;
+        stream.handshake(Stream::server, error);
+        std::string request;
+        boost::asio::read_until(stream, boost::asio::dynamic_buffer(request), "\r\n\r\n", error);
+        if (!error) {
+            boost::asio::write(stream, boost::asio::buffer(answer_), error);
+            if (saysGoodbye_) {
+                stream.shutdown(error);
+            }
+        }
+    }
+
+    const std::string answer_;
+    const bool saysGoodbye_;
+    boost::asio::ssl::context context_{boost::asio::ssl::context::tls_server};
+    boost::asio::io_context ioContext_;
+    Tcp::acceptor acceptor_{ioContext_, Tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)};
+    std::thread thread_;
+};
+
+const std::string kLampInABodyWithoutLength =
+    "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"data\":[{\"id\":\"1\"}]}";
+
+TEST_F(TlsFilesContract, TheClientShowsItsCertificateToAServerThatDemandsOne) {
+    const DemandingServer demanding(authority.issue("demanding"), other.certificateFile(),
+                                    kLampInABodyWithoutLength);
+    configuration->known.serverBaseUri = demanding.baseUri();
+    const Certificate client = other.issue("client");
+    setVariable("ZEB_TLS_CLIENT_CERTIFICATE", client.certificateFile);
+    setVariable("ZEB_TLS_CLIENT_KEY", client.keyFile);
+    const Outcome outcome = findFirst();
+    EXPECT_EQ(outcome.id, "1") << outcome.failure;
+}
+
+TEST_F(TlsFilesContract, WithoutACertificateAServerThatDemandsOneRefusesTheClient) {
+    const DemandingServer demanding(authority.issue("demanding"), other.certificateFile(),
+                                    kLampInABodyWithoutLength);
+    configuration->known.serverBaseUri = demanding.baseUri();
+    EXPECT_NE(findFirst().failure.find("certificate required"), std::string::npos);
+}
+
+TEST_F(TlsFilesContract, AClientCertificateWithoutItsKeyRefusesTheConnection) {
+    setVariable("ZEB_TLS_CLIENT_CERTIFICATE", authority.issue("client").certificateFile);
+    EXPECT_NE(findFirst().failure.find("ZEB_TLS_CLIENT_CERTIFICATE is set, but ZEB_TLS_CLIENT_KEY is not"),
+              std::string::npos);
+}
+
+TEST_F(TlsFilesContract, AKeyThatDoesNotBelongToTheCertificateRefusesTheConnection) {
+    setVariable("ZEB_TLS_CLIENT_CERTIFICATE", authority.issue("client").certificateFile);
+    setVariable("ZEB_TLS_CLIENT_KEY", authority.issue("stranger").keyFile);
+    EXPECT_NE(findFirst().failure.find("the key does not belong to the certificate"), std::string::npos);
+}
+
+// OpenSSL would ask for the password on the terminal.
+TEST_F(TlsFilesContract, AKeyWithAPasswordRefusesTheConnection) {
+    const Certificate client = authority.issue("client");
+    const std::filesystem::path key = directory.write("locked.key", R"(-----BEGIN EC PRIVATE KEY-----
+Proc-Type: 4,ENCRYPTED
+DEK-Info: AES-256-CBC,3B1B7E2C2E7A4E2A9D0C6C7A2C1F5E11
+
+AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=
+-----END EC PRIVATE KEY-----
+)");
+    setVariable("ZEB_TLS_CLIENT_CERTIFICATE", client.certificateFile);
+    setVariable("ZEB_TLS_CLIENT_KEY", key);
+    EXPECT_NE(findFirst().failure.find("ZEB_TLS_CLIENT_KEY: \"" + key.string() +
+                                       "\": it contains no private key that can be read without a password"),
+              std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------- the end
+
+TEST_F(TlsFilesContract, ABodyThatEndsWithTheConnectionIsWholeIfTlsSaysSo) {
+    const DemandingServer demanding(authority.issue("polite"), "", kLampInABodyWithoutLength);
+    configuration->known.serverBaseUri = demanding.baseUri();
+    EXPECT_EQ(findFirst().id, "1");
+}
+
+// Anybody on the network can end a TCP connection.
+TEST_F(TlsFilesContract, ABodyThatEndsWithTheConnectionIsRefusedIfTlsDoesNotSaySo) {
+    const DemandingServer demanding(authority.issue("rude"), "", kLampInABodyWithoutLength, false);
+    configuration->known.serverBaseUri = demanding.baseUri();
+    EXPECT_NE(findFirst().failure.find("the connection was cut off"), std::string::npos);
 }
 
 }  // namespace
