@@ -1,5 +1,6 @@
 #include <ProcessorTime.h>
 #include <gtest/gtest.h>
+#include <zeb/ZebException.h>
 
 #include <chrono>
 #include <exception>
@@ -34,8 +35,23 @@ TEST(ServiceList, IgnoresAnEntryThatIsNoObject) {
     const auto list = zeb::ServiceList::read("[5," + entry("A") + "]");
     ASSERT_EQ(list.ignored.size(), 1U);
     EXPECT_EQ(list.ignored[0].position, 0U);
-    EXPECT_NE(list.ignored[0].reason.find("expected an object, got 5"), std::string::npos);
+    EXPECT_NE(list.ignored[0].reason.find("expected an object, got a number"), std::string::npos);
     EXPECT_EQ(list.endpoints.count("A"), 1U);
+}
+
+TEST(ServiceList, DoesNotShowAnEntryThatMayContainAPassword) {
+    const auto list = zeb::ServiceList::read(R"(["http://user:secret@host"])");
+    ASSERT_EQ(list.ignored.size(), 1U);
+    EXPECT_EQ(list.ignored[0].reason.find("secret"), std::string::npos) << list.ignored[0].reason;
+}
+
+TEST(ServiceList, DoesNotShowWhatStandsInPlaceOfAList) {
+    try {
+        zeb::ServiceList::read(R"("http://user:secret@host")");
+        FAIL() << "it was read";
+    } catch (const zeb::ZebException& exception) {
+        EXPECT_EQ(std::string(exception.what()).find("secret"), std::string::npos) << exception.what();
+    }
 }
 
 TEST(ServiceList, KnowsWhyTheEntryOfANameCannotBeUsed) {
